@@ -1,0 +1,1 @@
+#include "picturefiles.h"

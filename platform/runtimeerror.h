@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// A failed operation of the platform layer: a number the commands can test and a text
+// that says why, with the operating system's own words where it refused.
+class RuntimeError : public std::exception
+{
+public:
+    // The numbers follow the classic BASIC numbering that users of such tools know.
+    enum Number : int {
+        OutOfMemory = 7,
+        FileNotFound = 53,
+        DiskFull = 61,
+        PermissionDenied = 70,
+        PathFileAccessError = 75,
+        PathNotFound = 76,
+        InvalidPicture = 481,
+        DialogCancelled = 32755,
+    };
+
+    RuntimeError(int number, QString text);
+
+    int number() const noexcept { return m_number; }
+    QString text() const { return m_text; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_text;
+    QByteArray m_what;
+};

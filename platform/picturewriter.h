@@ -2,8 +2,8 @@
 
 #include "picture.h"
 
-#include <QByteArray>
+#include <QIODevice>
 
-// The whole file that is written for a picture, whatever the name it goes under: the icon
+// Writes the whole file for a picture to device, whatever name it will go under: the icon
 // file it came from, or a Windows bitmap that keeps every pixel. Throws RuntimeError.
-QByteArray encodePicture(const Picture &picture);
+void encodePicture(const Picture &picture, QIODevice &device);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything again with clang under AddressSanitizer and UBSan, runs the whole test
+# suite in that build, then fuzzes the picture decoding for a bounded time.
+# Usage: scripts/sanitize.sh [BUILD_DIR] (default build/san); FUZZ_SECONDS overrides the 120 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build/san}
+fuzz_seconds=${FUZZ_SECONDS:-120}
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$flags" \
+    -DTELVANOR_FUZZ=ON >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+(cd "$dir" && ctest --output-on-failure --parallel "$(nproc)")
+
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+find tests/fixtures -type f -size -64k -exec cp -t "$corpus" {} +
+# A crash leaves its input here, to replay with: $dir/tests/fuzz/fuzz_decodepicture FILE
+artifacts="$dir/fuzz-artifacts"
+mkdir -p "$artifacts"
+# Pictures up to 1 GiB decoded are legitimate, so the memory limit sits above that.
+QT_QPA_PLATFORM=offscreen "$dir/tests/fuzz/fuzz_decodepicture" \
+    -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=60 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"

@@ -9,7 +9,7 @@ resave=$(realpath "${1:-build/bench/resave}")
 runs=${2:-5}
 width=6000 height=4000
 
-for tool in "$resave" /usr/bin/time djpeg /usr/bin/convert ppmtopcx; do
+for tool in "$resave" /usr/bin/time djpeg /usr/bin/convert /usr/bin/compare ppmtopcx; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 2; }
 done
 
@@ -24,18 +24,21 @@ ppmtopcx -24bit in.ppm >in.pcx
 djpeg -bmp -outfile in.bmp in.jpg
 rm in.ppm
 
-# One run of a command: appends "seconds peak_kib" to the file named first.
+# One run of a command: appends "wall_ms peak_kib cpu_s" to the file named first.
 measure() {
     local log=$1
     shift
-    local start end
+    local start end kib user sys
     start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null
+    /usr/bin/time -f '%M %U %S' -o "$work/rss" "$@" >/dev/null
     end=$(date +%s%N)
-    echo "$(((end - start) / 1000000)) $(cat "$work/rss")" >>"$log"
+    read -r kib user sys <"$work/rss"
+    echo "$(((end - start) / 1000000)) $kib $(calc "$user + $sys")" >>"$log"
 }
 
-# Median of column N (1 = milliseconds, 2 = KiB) of a log.
+calc() { awk "BEGIN { print $1 }"; }
+
+# Median of column N (1 = wall milliseconds, 2 = peak KiB, 3 = CPU seconds) of a log.
 median() {
     cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -49,17 +52,29 @@ for round in $(seq 0 "$runs"); do
     measure "$(logfile convert)" /usr/bin/convert in.jpg out-convert.bmp
     measure "$(logfile pcx)" "$resave" in.pcx out-pcx.bmp
     measure "$(logfile bmp)" "$resave" in.bmp out-bmp.bmp
-    rm -f out-*.bmp
 done
 
-calc() { awk "BEGIN { print $1 }"; }
+# The comparison is fair only if every tool made the same picture.
+same() {
+    local differing
+    differing=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true)
+    echo "pixels differing, $1 vs $2: $differing"
+}
+same out-resave.bmp out-djpeg.bmp
+same out-resave.bmp out-convert.bmp
+same out-pcx.bmp out-bmp.bmp
+echo
+
 ms() { median "$work/$1.log" 1; }
 kib() { median "$work/$1.log" 2; }
 
 echo "picture: ${width}x${height} JPEG, $(stat -c %s in.jpg) bytes; PCX $(stat -c %s in.pcx) bytes;" \
     "median of $runs runs"
-printf '%-30s %10s %12s\n' command seconds "peak MiB"
-row() { printf '%-30s %10.3f %12.1f\n' "$1" "$(calc "$(ms "$2") / 1000")" "$(calc "$(kib "$2") / 1024")"; }
+printf '%-26s %8s %8s %9s\n' command wall_s cpu_s peak_MiB
+row() {
+    printf '%-26s %8.3f %8.2f %9.1f\n' "$1" "$(calc "$(ms "$2") / 1000")" "$(median "$work/$2.log" 3)" \
+        "$(calc "$(kib "$2") / 1024")"
+}
 row "resave in.jpg out.bmp" resave
 row "djpeg -bmp in.jpg" djpeg
 row "convert in.jpg out.bmp" convert

@@ -22,6 +22,12 @@ public:
 
     RuntimeError(int number, QString text);
 
+    // For a system call that failed with errno `error`: the number that fits the reason,
+    // and a text made of `what` and the system's own words.
+    static RuntimeError fromErrno(int error, const QString &what);
+    // The number that fits errno `error`, for failures whose text comes from elsewhere.
+    static int numberForErrno(int error);
+
     int number() const noexcept { return m_number; }
     QString text() const { return m_text; }
     const char *what() const noexcept override { return m_what.constData(); }

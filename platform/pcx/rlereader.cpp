@@ -21,34 +21,50 @@ RleReader::RleReader(QIODevice *device, qint64 encodedBytes)
 
 bool RleReader::decode(uchar *out, qsizetype count)
 {
-    while (count > 0) {
+    uchar *const outEnd = out + count;
+    while (out != outEnd) {
         if (m_runLeft > 0) {
-            const qsizetype n = std::min<qsizetype>(count, m_runLeft);
+            const qsizetype n = std::min<qsizetype>(outEnd - out, m_runLeft);
             std::memset(out, m_runValue, n);
             out += n;
-            count -= n;
             m_runLeft -= int(n);
             continue;
         }
         if (m_next == m_end && !refill())
             return false;
 
-        // Most bytes of a photograph are literals; copy a stretch of them at once.
-        const uchar *literalEnd = m_next;
-        const uchar *const scanEnd = m_next + std::min<qsizetype>(count, m_end - m_next);
-        while (literalEnd != scanEnd && *literalEnd < RunMarker)
-            ++literalEnd;
-        const qsizetype literals = literalEnd - m_next;
-        std::memcpy(out, m_next, literals);
-        out += literals;
-        count -= literals;
-        m_next = literalEnd;
-        if (m_next == m_end || count == 0)
+        // The bulk: every code with its value byte already buffered.
+        const uchar *in = m_next;
+        while (out != outEnd && m_end - in >= 2) {
+            const uchar code = *in;
+            if (code < RunMarker) {
+                *out++ = code;
+                ++in;
+                continue;
+            }
+            const int length = code & 0x3f;
+            const uchar value = in[1];
+            in += 2;
+            const int fits = int(std::min<qsizetype>(length, outEnd - out));
+            for (int i = 0; i < fits; ++i)
+                out[i] = value;
+            out += fits;
+            m_runLeft = length - fits;
+            m_runValue = value;
+        }
+        m_next = in;
+        if (out == outEnd || m_runLeft > 0 || m_next == m_end)
             continue;
 
-        m_runLeft = *m_next++ & 0x3f;
-        if (m_next == m_end && !refill())
+        // The chunk's last byte: a literal, or a run whose value is in the next chunk.
+        const uchar code = *m_next++;
+        if (code < RunMarker) {
+            *out++ = code;
+            continue;
+        }
+        if (!refill())
             return false;
+        m_runLeft = code & 0x3f;
         m_runValue = *m_next++;
     }
     return true;

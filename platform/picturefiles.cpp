@@ -80,11 +80,6 @@ auto naming(const QString &path, Step step)
     }
 }
 
-[[noreturn]] void refuseSave(const QSaveFile &file, int error, const QString &path)
-{
-    throw RuntimeError(RuntimeError::numberForErrno(error),
-                       QStringLiteral("%1: %2").arg(path, file.errorString()));
-}
 
 } // namespace
 
@@ -142,11 +137,13 @@ void SavePicture(const Picture &picture, const QString &path)
     // only when complete; on any failure the temporary file is removed and the target kept.
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        refuseSave(file, errno, path);
+        throw RuntimeError::fromDevice(file, errno, path);
     if (replacing)
         keepOwnerAndMode(file.handle(), old, path);
     naming(path, [&] { encodePicture(picture, file); });
+    errno = 0;
     if (!file.commit())
-        refuseSave(file, errno, path);
+        throw RuntimeError::fromDevice(file, errno, path);
 }

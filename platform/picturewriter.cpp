@@ -9,13 +9,16 @@
 
 namespace {
 
+[[noreturn]] void refuseWrite(const QIODevice &device, int error)
+{
+    throw RuntimeError::fromDevice(device, error, QStringLiteral("The picture cannot be written"));
+}
+
 void writeAll(QIODevice &device, const char *data, qint64 size)
 {
-    if (device.write(data, size) != size) {
-        const int error = errno;
-        throw RuntimeError(RuntimeError::numberForErrno(error),
-                           QStringLiteral("The picture cannot be written: %1").arg(device.errorString()));
-    }
+    errno = 0;
+    if (device.write(data, size) != size)
+        refuseWrite(device, errno);
 }
 
 // Qt's bitmap writer drops alpha, so transparent pictures are written as 32-bit bitmaps with
@@ -68,12 +71,9 @@ void writeBitmapWithAlpha(const QImage &image, QIODevice &device)
 void writeBitmap(const QImage &image, QIODevice &device)
 {
     QImageWriter writer(&device, "bmp");
-    if (!writer.write(image)) {
-        const int error = errno;
-        throw RuntimeError(RuntimeError::numberForErrno(error),
-                           QStringLiteral("The picture cannot be written: %1")
-                               .arg(device.errorString()));
-    }
+    errno = 0;
+    if (!writer.write(image))
+        refuseWrite(device, errno);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "runtimeerror.h"
 
+#include <QIODevice>
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,7 +11,7 @@ RuntimeError::RuntimeError(int number, QString text)
 {
 }
 
-int RuntimeError::numberForErrno(int error)
+static int numberForErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -37,4 +39,11 @@ RuntimeError RuntimeError::fromErrno(int error, const QString &what)
     const QString reason = error ? QString::fromLocal8Bit(std::strerror(error))
                                  : QStringLiteral("unknown reason");
     return RuntimeError(numberForErrno(error), QStringLiteral("%1: %2").arg(what, reason));
+}
+
+RuntimeError RuntimeError::fromDevice(const QIODevice &device, int error, const QString &what)
+{
+    if (error)
+        return fromErrno(error, what);
+    return RuntimeError(PathFileAccessError, QStringLiteral("%1: %2").arg(what, device.errorString()));
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 
+class QIODevice;
+
 // A failed operation of the platform layer: a number the commands can test and a text
 // that says why, with the operating system's own words where it refused.
 class RuntimeError : public std::exception
@@ -25,8 +27,9 @@ public:
     // For a system call that failed with errno `error`: the number that fits the reason,
     // and a text made of `what` and the system's own words.
     static RuntimeError fromErrno(int error, const QString &what);
-    // The number that fits errno `error`, for failures whose text comes from elsewhere.
-    static int numberForErrno(int error);
+    // For a failed operation on device, with errno `error` as it was right after it: the
+    // system's reason where there is one, else the device's own account.
+    static RuntimeError fromDevice(const QIODevice &device, int error, const QString &what);
 
     int number() const noexcept { return m_number; }
     QString text() const { return m_text; }

@@ -50,8 +50,9 @@ QList<QRgb> PcxLayout::colourTable(const QByteArray &trailingPalette) const
     QList<QRgb> table;
     if (usesTrailingPalette()) {
         const auto *rgb = reinterpret_cast<const uchar *>(trailingPalette.constData());
+        const bool grey = trailingPalette.size() < 3 * 256;
         for (int i = 0; i < 256; ++i)
-            table.append(trailingPalette.size() >= 768 ? qRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) : qRgb(i, i, i));
+            table.append(grey ? qRgb(i, i, i) : qRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
         return table;
     }
     if (imageFormat() != QImage::Format_Indexed8 && imageFormat() != QImage::Format_Mono)
@@ -71,7 +72,6 @@ QList<QRgb> PcxLayout::colourTable(const QByteArray &trailingPalette) const
 void PcxLayout::convertRow(const uchar *scanline, uchar *row) const
 {
     const int width = m_header.width();
-    const int bytesPerLine = m_header.bytesPerLine();
     switch (m_header.bitsPerPixel() * 8 + m_header.planes()) {
     case 1 * 8 + 1:
         std::memcpy(row, scanline, (width + 7) / 8);

@@ -11,17 +11,26 @@ ImageBox::ImageBox(QWidget *parent) : QFrame(parent)
 void ImageBox::setPicture(const Picture &picture)
 {
     m_picture = picture;
-    m_scaled = QPixmap();
+    m_view = QPixmap();
     update();
+}
+
+QPixmap ImageBox::view()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(contentsRect().size()) * ratio).toSize();
+    if (m_picture.isNull() || size.isEmpty())
+        return QPixmap();
+    if (m_view.size() != size) {
+        m_view = QPixmap::fromImage(m_picture.image().scaled(size, Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation));
+        m_view.setDevicePixelRatio(ratio);
+    }
+    return m_view;
 }
 
 void ImageBox::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    if (m_picture.isNull())
-        return;
-    if (m_scaled.size() != contentsRect().size())
-        m_scaled = QPixmap::fromImage(m_picture.image().scaled(contentsRect().size(), Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation));
-    QPainter(this).drawPixmap(contentsRect().topLeft(), m_scaled);
+    QPainter(this).drawPixmap(contentsRect().topLeft(), view());
 }

@@ -5,7 +5,8 @@
 #include <QFrame>
 #include <QPixmap>
 
-// A framed box that shows its picture scaled to fill the box, whatever its proportions.
+// A box inside a plain one-pixel frame that shows its whole picture stretched to fill the
+// box, whatever the picture's proportions.
 class ImageBox : public QFrame
 {
     Q_OBJECT
@@ -15,10 +16,14 @@ public:
     Picture picture() const { return m_picture; }
     void setPicture(const Picture &picture);
 
+    // The picture as the box shows it. Scaling a large picture is slow, so this is made once
+    // per picture and box size, never on a mere repaint.
+    QPixmap view();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Picture m_picture;
-    QPixmap m_scaled;
+    QPixmap m_view;
 };

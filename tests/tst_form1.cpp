@@ -155,6 +155,7 @@ private slots:
         QTest::mouseDClick(control(form, "Picture1"), Qt::LeftButton);
         QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(300, 260));
         QCOMPARE(QApplication::focusWidget(), control(form, "Command1"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr); // no command ran
     }
 
     void windowOpensAsDescribed()

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Where the client area, below the menu bar, opens on the screen.
+// Where the client area, below the menu bar, opens on the screen. The window description
+// holds it too, but uic applies only the size of a window's stored geometry.
 constexpr QPoint clientAreaPlace(437, 115);
 
 // A picture built into the program (a Qt resource).

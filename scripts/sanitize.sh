@@ -20,7 +20,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-find tests/fixtures -type f -size -64k -exec cp -t "$corpus" {} +
+# Reference pictures (PNG) and the scripts that made the fixtures are no input worth mutating.
+find tests/fixtures -type f -size -64k ! -name '*.png' ! -name '*.sh' -exec cp --backup=numbered -t "$corpus" {} +
 # A crash leaves its input here, to replay with: $dir/tests/fuzz/fuzz_decodepicture FILE
 artifacts="$dir/fuzz-artifacts"
 mkdir -p "$artifacts"

@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
     xvfb xauth xdotool fonts-wqy-microhei
-    imagemagick netpbm libjpeg-turbo-progs binutils-mingw-w64-i686 python3 desktop-file-utils
+    imagemagick netpbm libjpeg-turbo-progs time binutils-mingw-w64-i686 python3 desktop-file-utils
 )
 
 missing=()

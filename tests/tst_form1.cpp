@@ -26,10 +26,11 @@ T *control(const Form1 &form, const char *name)
     return found;
 }
 
-void showActive(Form1 &form)
+[[nodiscard]] bool showActive(Form1 &form)
 {
     form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.activateWindow(); // without a window manager, nobody else would
+    return QTest::qWaitForWindowActive(&form);
 }
 
 // Presses Tab as a person would, through the window, and notes who has the focus after each.
@@ -110,7 +111,7 @@ private slots:
         QFETCH(QColor, backColour);
         QFETCH(int, tabPosition);
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QWidget *widget = control(form, QTest::currentDataTag());
         QCOMPARE(widget->parentWidget(), form.centralWidget());
         const QRect place = widget->geometry();
@@ -138,7 +139,7 @@ private slots:
     void tabCyclesThroughTheButtonsOnly()
     {
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QCOMPARE(QApplication::focusWidget(), control(form, "Command1"));
         QCOMPARE(focusAfterTabs(form, 7),
                  QStringList({"Command2", "Command3", "Command4", "Command5", "Command6", "Command1", "Command2"}));
@@ -150,7 +151,7 @@ private slots:
     void clickingTheImageBoxOrBackgroundTakesNoFocus()
     {
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QTest::mouseClick(control(form, "Picture1"), Qt::LeftButton);
         QTest::mouseDClick(control(form, "Picture1"), Qt::LeftButton);
         QTest::mouseClick(form.centralWidget(), Qt::LeftButton, {}, QPoint(300, 260));
@@ -161,7 +162,7 @@ private slots:
     void windowOpensAsDescribed()
     {
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Telvanor"));
         QCOMPARE(form.centralWidget()->size(), QSize(422, 275));
         QCOMPARE(form.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(437, 115));
@@ -241,7 +242,7 @@ private slots:
     void backgroundIsDrawnUnscaledAndControlsStayOnResize()
     {
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QCOMPARE(unscaledBackgroundMismatch(form), QString());
 
         QHash<QString, QRect> places;
@@ -263,7 +264,7 @@ private slots:
     void menuHoldsOnlyTheEndItem()
     {
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QSignalSpy ended(control<QAction>(form, "结束"), &QAction::triggered);
         const QList<QAction *> bar = form.menuBar()->actions();
         QCOMPARE(bar.size(), 1);
@@ -297,7 +298,7 @@ private slots:
     {
         QFETCH(QString, way);
         Form1 form;
-        showActive(form);
+        QVERIFY(showActive(form));
         QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
 
         QTimer::singleShot(0, &form, [&] {

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-// The client area of a window: paints the window's background picture at its own size from
-// the top-left corner, and the window's back colour wherever the picture doesn't reach.
+// The client area of a window: paints the window's background picture once, at its own size,
+// from the top-left corner; the window's back colour shows wherever the picture doesn't reach.
 class ClientArea : public QWidget
 {
     Q_OBJECT

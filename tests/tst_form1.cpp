@@ -44,13 +44,14 @@ QStringList focusAfterTabs(Form1 &form, int presses, Qt::KeyboardModifiers modif
     return names;
 }
 
-// Pixels of the client area that no control covers and that differ from the background picture.
+// The first pixel of the client area, within the background picture's size and covered by no
+// control, that differs from the picture's pixel at the same place.
 QString unscaledBackgroundMismatch(const Form1 &form)
 {
     auto *area = static_cast<ClientArea *>(form.centralWidget());
     const QImage shot = area->grab().toImage();
     const QImage picture = area->picture().image();
-    QRegion background(area->rect());
+    QRegion background(area->rect().intersected(picture.rect()));
     for (QWidget *child : area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible())
             background -= child->geometry();
@@ -259,6 +260,15 @@ private slots:
         for (QWidget *child : form.centralWidget()->findChildren<QWidget *>())
             QCOMPARE(child->geometry(), places.value(child->objectName()));
         QVERIFY(control<ImageBox>(form, "Picture1")->picture() == shown);
+
+        // Beyond the picture, not a second copy of it: the window's back colour.
+        form.resize(1100, 850);
+        QTRY_COMPARE(form.centralWidget()->width(), 1100);
+        const QImage shot = form.centralWidget()->grab().toImage();
+        const QColor back = form.palette().color(QPalette::Window);
+        QCOMPARE(QColor(shot.pixel(1050, 10)), back);
+        QCOMPARE(QColor(shot.pixel(10, 800)), back);
+        QCOMPARE(unscaledBackgroundMismatch(form), QString());
     }
 
     void menuHoldsOnlyTheEndItem()

@@ -24,7 +24,7 @@ void whenShown(std::function<void(W *)> answer, int triesLeft = 500)
         if (auto *widget = qobject_cast<W *>(QApplication::activeModalWidget())) {
             // A person works in the active window: keys then reach the widget with the focus.
             widget->activateWindow();
-            if (!QTest::qWaitForWindowActive(widget))
+            if (!QTest::qWaitFor([widget] { return QApplication::activeWindow() == widget; }))
                 QFAIL("the dialog never became the active window");
             answer(widget);
         }
@@ -47,11 +47,13 @@ inline void press(QWidget *focus, Qt::Key key, Qt::KeyboardModifiers modifiers =
     QTest::keyClick(popup ? popup : focus, key, modifiers);
 }
 
-// Replaces what the file name field holds with text and presses Enter, after Escape has closed
-// the list of completions if one has opened, so that Enter takes the text as typed.
+// Clicks into the file name field, replaces what it holds with text and presses Enter, after
+// Escape has closed the list of completions if one has opened, so that Enter takes the text
+// as typed.
 inline void type(QFileDialog *dialog, const QString &text)
 {
     QLineEdit *edit = fileNameEdit(dialog);
+    QTest::mouseClick(edit, Qt::LeftButton);
     press(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
     if (QApplication::activePopupWidget())

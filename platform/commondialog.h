@@ -30,8 +30,9 @@ public:
     void ShowOpen();
     void ShowSave();
 
-    // Called with the member's name on entry to each setter and Show method, so that tests can
-    // make one of them fail the way the commands must survive. The program never sets it.
+    // Called with the member's name ("DialogTitle", "Filter", "ShowOpen", "ShowSave") on entry,
+    // so that tests can make one of them fail the way the commands must survive it. The
+    // program never sets it.
     static inline std::function<void(QStringView member)> failureHook;
 
 private:

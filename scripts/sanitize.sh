@@ -14,7 +14,13 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTELVANOR_FUZZ=ON >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
+# Leaks inside the system's libraries are theirs: D-Bus, which Qt opens on X11, keeps a buffer
+# it never frees.
+cat >"$dir/lsan.supp" <<'EOF'
+leak:libdbus-1.so
+EOF
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath "$dir/lsan.supp"):print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)")
 

@@ -5,18 +5,36 @@
 #include "platform/picturewriter.h"
 #include "platform/runtimeerror.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QIODevice>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// Takes whatever is written and keeps none of it: a small input may describe a picture of
+// hundreds of megabytes, and holding its file too would only measure the allocator.
+class Discard : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override { return size; }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // Image format plugins are found as in the program.
     static QCoreApplication app(*argc, *argv);
-    // Qt's readers warn about every broken input; at fuzzing rates that hides libFuzzer's own output.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // Qt's readers warn about every broken input; at fuzzing rates that hides libFuzzer's own
+    // output. Only what comes just before an abort is kept.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     return 0;
 }
 
@@ -26,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         const Picture picture = decodePicture(bytes);
-        QBuffer out;
+        Discard out;
         out.open(QIODevice::WriteOnly);
         encodePicture(picture, out);
     } catch (const RuntimeError &) {

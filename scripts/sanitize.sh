@@ -32,6 +32,17 @@ find tests/fixtures -type f -size -64k ! -name '*.png' ! -name '*.sh' -exec cp -
 artifacts="$dir/fuzz-artifacts"
 mkdir -p "$artifacts"
 # Pictures up to 1 GiB decoded are legitimate, so the memory limit sits above that.
+# The decoders' own complaints about broken input fill thousands of lines: they go to a log,
+# and only its end is shown, which holds the fuzzer's verdict and any sanitizer report.
+log="$dir/fuzz.log"
+echo "Fuzzing the picture decoding for $fuzz_seconds s (log: $log)"
+status=0
 QT_QPA_PLATFORM=offscreen "$dir/tests/fuzz/fuzz_decodepicture" \
     -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=60 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    grep -v 'libpng error' "$log" | tail -n 80
+    echo "The fuzzer failed (status $status); the input that did it is in $artifacts/"
+    exit "$status"
+fi
+grep -E '^(Done|stat::number_of_executed_units)' "$log" || true

@@ -17,9 +17,9 @@ cp "$picture" "$work/in.bmp"
 "$program" &
 pid=$!
 
-# The first visible window whose title is exactly $1.
+# The first visible window whose title is exactly $1, waiting up to $2 seconds (20).
 window_named() {
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+    timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
 }
 
 # Waits until no visible window is titled $1 any more.
@@ -39,11 +39,23 @@ click_control() {
     xdotool mousemove --window "$main" $((x + w / 2)) $((HEIGHT - 275 + y + h / 2)) click 1
 }
 
+# Clicks a button until the dialog titled $5 shows. A click can land on a popup that still
+# holds the pointer (the file name completions of the dialog before), which swallows it; a
+# click that lands while the dialog is already up is refused by the modal window, so
+# clicking again is safe.
+open_dialog() {
+    local title=$5
+    for _ in 1 2 3; do
+        click_control "$1" "$2" "$3" "$4"
+        dialog=$(window_named "$title" 10) && return 0
+    done
+    fail "no dialog titled $title"
+}
+
 # Types a path into the dialog's file name field and presses Enter; a list of completions
 # that has opened under the field takes a first Enter, so press again while the dialog stays.
 answer_dialog() {
-    local title=$1 path=$2 dialog
-    dialog=$(window_named "$title") || fail "no dialog titled $title"
+    local title=$1 path=$2
     xdotool windowfocus --sync "$dialog"
     xdotool type --delay 15 "$path"
     echo "typed $path into $title"
@@ -57,10 +69,11 @@ answer_dialog() {
 main=$(window_named Telvanor) || fail "the window did not appear"
 xdotool windowfocus --sync "$main"
 
-click_control 8 16 89 33       # Command1, 打开文件
+dialog=
+open_dialog 8 16 89 33 打开文件            # Command1
 answer_dialog 打开文件 "$work/in.bmp"
 
-click_control 320 64 89 33     # Command2, bmp保存路径
+open_dialog 320 64 89 33 保存为BMP文件     # Command2, bmp保存路径
 answer_dialog 保存为BMP文件 "$work/out.bmp"
 
 for _ in $(seq 100); do [ -s "$work/out.bmp" ] && break; sleep 0.1; done

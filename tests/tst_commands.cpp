@@ -1,4 +1,5 @@
 #include "dialogdriver.h"
+#include "fixture.h"
 #include "platform/commondialog.h"
 #include "platform/imagebox.h"
 #include "platform/picturefiles.h"
@@ -15,12 +16,6 @@ using namespace dialogdriver;
 namespace {
 
 const QString fixtures = QStringLiteral(FIXTURES_DIR "/commands/");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QImage pixels(const QImage &image)
 {
@@ -184,7 +179,7 @@ private slots:
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         }
         const QStringList listing = folderListing();
-        const QByteArray bytes = bytesOf(earlier);
+        const QByteArray bytes = contentOf(earlier);
         const QDateTime modified = QFileInfo(earlier).lastModified();
         const Picture shown = picture1()->picture();
 
@@ -192,7 +187,7 @@ private slots:
 
         QVERIFY(picture1()->picture() == shown);
         QCOMPARE(folderListing(), listing);
-        QCOMPARE(bytesOf(earlier), bytes);
+        QCOMPARE(contentOf(earlier), bytes);
         QCOMPARE(QFileInfo(earlier).lastModified(), modified);
         QCOMPARE(commonDialog1()->FileName(), earlierPath ? earlier : QString());
         verifyNothingWasShown();
@@ -217,7 +212,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text") << QByteArray("not a picture\n");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("truncated bitmap") << bytesOf(fixtures + "quadrants.bmp").left(80);
+        QTest::newRow("truncated bitmap") << contentOf(fixtures + "quadrants.bmp").left(80);
     }
 
     void unreadableFileKeepsThePicture()
@@ -251,10 +246,10 @@ private slots:
         const QStringList names = {"a.bmp", "a.JPG", "a.gif", "a.pcx", "a.ico"};
         for (int button = 2; button <= 6; ++button)
             choose(button, path(names.at(button - 2)));
-        const QByteArray first = bytesOf(path(names.constFirst()));
+        const QByteArray first = contentOf(path(names.constFirst()));
         QVERIFY(!first.isEmpty());
         for (const QString &name : names)
-            QCOMPARE(bytesOf(path(name)), first);
+            QCOMPARE(contentOf(path(name)), first);
         QCOMPARE(pixelsOf(path("a.ico")), pixelsOf(fixtures + "quadrants.bmp"));
     }
 
@@ -369,14 +364,14 @@ private slots:
         const QDateTime old = QDateTime::currentDateTime().addDays(-1);
         QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
         file.close();
-        const QByteArray bytes = bytesOf(path("earlier.bmp"));
+        const QByteArray bytes = contentOf(path("earlier.bmp"));
 
         CommonDialog::failureHook = [](QStringView member) {
             if (member == u"ShowSave")
                 throw RuntimeError(RuntimeError::OutOfMemory, QStringLiteral("injected"));
         };
         click(6);
-        QCOMPARE(bytesOf(path("earlier.bmp")), bytes);
+        QCOMPARE(contentOf(path("earlier.bmp")), bytes);
         QCOMPARE(QFileInfo(path("earlier.bmp")).lastModified(), old);
         QCOMPARE(folderListing(), QStringList{"earlier.bmp"});
         verifyNothingWasShown();

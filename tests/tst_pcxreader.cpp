@@ -1,3 +1,5 @@
+#include "fixture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -11,17 +13,14 @@
 
 namespace {
 
-QString fixture(const QString &name)
+QString pcxFixture(const QString &name)
 {
-    return QStringLiteral(FIXTURES_DIR "/pcx/") + name;
+    return fixture(QStringLiteral("pcx/") + name);
 }
 
-QByteArray fixtureBytes(const QString &name)
+QByteArray pcxFixtureBytes(const QString &name)
 {
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return fixtureBytes(QStringLiteral("pcx/") + name);
 }
 
 // Like a pipe: no seeking, no size.
@@ -151,10 +150,10 @@ void TestPcxReader::readsLayout()
 {
     QFETCH(QString, name);
     QFETCH(QImage::Format, format);
-    const QImage reference(fixture(name + ".png"));
+    const QImage reference(pcxFixture(name + ".png"));
     QVERIFY(!reference.isNull());
 
-    QImageReader reader(fixture(name + ".pcx"));
+    QImageReader reader(pcxFixture(name + ".pcx"));
     reader.setDecideFormatFromContent(true);
     QCOMPARE(reader.size(), reference.size());
     const QImage image = reader.read();
@@ -162,7 +161,7 @@ void TestPcxReader::readsLayout()
     QCOMPARE(image.format(), format);
     QCOMPARE(asArgb(image), asArgb(reference));
 
-    SequentialDevice pipe(fixtureBytes(name + ".pcx"));
+    SequentialDevice pipe(pcxFixtureBytes(name + ".pcx"));
     QCOMPARE(asArgb(readByContent(&pipe)), asArgb(reference));
 }
 
@@ -184,20 +183,20 @@ void TestPcxReader::recognisedByContent()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(fileName);
-    QVERIFY(QFile::copy(fixture(name + ".pcx"), path));
+    QVERIFY(QFile::copy(pcxFixture(name + ".pcx"), path));
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QCOMPARE(reader.format(), QByteArray("pcx"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
-    QCOMPARE(asArgb(image), asArgb(QImage(fixture(name + ".png"))));
+    QCOMPARE(asArgb(image), asArgb(QImage(pcxFixture(name + ".png"))));
 }
 
 void TestPcxReader::sizeComesFromHeaderAlone()
 {
     QBuffer buffer;
-    buffer.setData(fixtureBytes("rgb24.pcx").left(128));
+    buffer.setData(pcxFixtureBytes("rgb24.pcx").left(128));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QCOMPARE(reader.size(), QSize(37, 23));
@@ -268,9 +267,9 @@ void TestPcxReader::refusesBadHeader_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray mono = fixtureBytes("mono-palette.pcx");
-    const QByteArray packed2 = fixtureBytes("packed2.pcx");
-    const QByteArray rgb = fixtureBytes("rgb24.pcx");
+    const QByteArray mono = pcxFixtureBytes("mono-palette.pcx");
+    const QByteArray packed2 = pcxFixtureBytes("packed2.pcx");
+    const QByteArray rgb = pcxFixtureBytes("rgb24.pcx");
 
     QTest::newRow("zero bytes") << QByteArray() << "shorter than a PCX header";
     QTest::newRow("half a header") << rgb.left(64) << "shorter than a PCX header";
@@ -285,7 +284,7 @@ void TestPcxReader::refusesBadHeader_data()
     QTest::newRow("8 bits x 5 planes") << patched(rgb, 65, {5}) << "8 bits per pixel in 5 planes";
     QTest::newRow("1 bit x 5 planes") << patched(mono, 65, {5}) << "1 bits per pixel in 5 planes";
     QTest::newRow("2 bits x 3 planes") << patched(packed2, 65, {3}) << "2 bits per pixel in 3 planes";
-    QTest::newRow("4 bits x 4 planes") << patched(fixtureBytes("packed4.pcx"), 65, {4}) << "4 bits per pixel in 4 planes";
+    QTest::newRow("4 bits x 4 planes") << patched(pcxFixtureBytes("packed4.pcx"), 65, {4}) << "4 bits per pixel in 4 planes";
     QTest::newRow("no planes") << patched(rgb, 65, {0}) << "8 bits per pixel in 0 planes";
     QTest::newRow("xmax < xmin") << patched(rgb, 4, {10, 0, 0, 0, 9, 0}) << "window 10,0 to 9,22 is empty";
     QTest::newRow("ymax < ymin") << patched(rgb, 10, {0xff, 0xff}) << "window 0,0 to 36,-1 is empty";
@@ -325,14 +324,14 @@ void TestPcxReader::refusesBadData_data()
     // alone may refuse it, or else the data runs out while decoding.
     for (const char *name : {"mono-palette", "planes2", "planes3", "planes4", "packed2", "packed4", "indexed8",
                              "grey8", "rgb24", "long-runs", "rgba32"}) {
-        const QByteArray whole = fixtureBytes(QString::fromLatin1(name) + ".pcx");
+        const QByteArray whole = pcxFixtureBytes(QString::fromLatin1(name) + ".pcx");
         const bool trailingPalette = whole.size() > 128 + 769 && whole.at(whole.size() - 769) == 0x0c;
         const qsizetype data = whole.size() - 128 - (trailingPalette ? 769 : 0);
         QTest::addRow("%s cut halfway", name) << whole.left(128 + data / 2) << cannotHold + "|" + endsEarly;
         QTest::addRow("%s without its last byte of data", name) << whole.left(128 + data - 1) << endsEarly;
     }
 
-    const QByteArray rgb = fixtureBytes("rgb24.pcx");
+    const QByteArray rgb = pcxFixtureBytes("rgb24.pcx");
     QTest::newRow("header only") << rgb.left(128) << cannotHold;
 
     // 65535 x 65535 RGBA is 16 GiB; a handful of bytes cannot hold it.

@@ -1,5 +1,6 @@
 #include "platform/picturefiles.h"
 #include "platform/runtimeerror.h"
+#include "fixture.h"
 #include "pixeldifference.h"
 
 #include <QDir>
@@ -18,17 +19,6 @@
 namespace {
 
 const QStringList extensions = {"bmp", "jpg", "gif", "pcx", "ico"};
-
-QString fixture(const QString &name)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + name;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,6 +1,7 @@
 #include "platform/picturefiles.h"
 #include "platform/picturereader.h"
 #include "platform/runtimeerror.h"
+#include "fixture.h"
 #include "pixeldifference.h"
 
 #include <QFile>
@@ -12,19 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QStringLiteral(FIXTURES_DIR "/") + name;
-}
-
-QByteArray fixtureBytes(const QString &name)
-{
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
 
 QByteArray withBigEndian16(QByteArray bytes, qsizetype at, quint16 value)
 {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
-    xvfb xauth xdotool fonts-wqy-microhei
+    xvfb xauth xdotool fontconfig fonts-wqy-microhei
     imagemagick netpbm libjpeg-turbo-progs time binutils-mingw-w64-i686 python3 desktop-file-utils
 )
 

@@ -18,7 +18,7 @@ Picture carriedPicture(const QString &name)
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError(RuntimeError::FileNotFound, name + QStringLiteral(": ") + file.errorString());
-    return decodePicture(file.readAll());
+    return decodePicture(file);
 }
 
 } // namespace
